@@ -6,6 +6,8 @@
 #include "core/screen.h"
 #include "widget/terminal_link.h"
 
+#include <QSysInfo>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,6 +16,7 @@
 
 namespace {
 
+using namespace Qt::StringLiterals;
 using vesper::TextPosition;
 
 std::vector<QString> urlsIn(const QString &text)
@@ -62,19 +65,49 @@ TEST(UrlDetection, FindsUrlsInText)
     EXPECT_EQ(vesper::urlAt(text, 2).length, 0);
 }
 
-TEST(UrlDetection, OffersProgramLinksOfKnownSchemesWithoutControls)
+// A link is offered only as a strict URL of a known scheme with no hidden
+// character, a file: URL only for this machine; its tooltip shows the
+// delivered URL in ASCII with the host in ACE form.
+TEST(UrlDetection, OffersOnlyUrlsThatShowWhatTheyDeliver)
 {
     const struct {
-        const char *url;
-        bool offered;
+        QString text;
+        const char *shown; // nullptr: not offered
     } cases[] = {
-        {"https://a.b/", true}, {"FILE:///etc/hosts", true}, {"mailto:x@y", true},
-        {"ssh://a.b", false},   {"javascript:x", false},     {"https://", false},
-        {"https://a\x1b.b", false}, {"https://a\x7f", false}, {"", false},
+        {"https://a.b/", "https://a.b/"},
+        {"FILE:///etc/hosts", "file:///etc/hosts"},
+        {"file://localhost/tmp/x", "file://localhost/tmp/x"},
+        {"file://server.example/share/x", nullptr},                      // another machine
+        {"mailto:x@y", "mailto:x@y"},
+        {"http://user:secret@a.b/", "http://user@a.b/"},                 // the password is not shown
+        {"ssh://a.b", nullptr}, {"javascript:x", nullptr}, {"https://", nullptr}, {"", nullptr},
+        {"https://a\x1b.b", nullptr}, {"https://a\x7f", nullptr}, {u"https://a\u0085b"_s, nullptr},
+        {"https://a b/", nullptr},                                        // a space: no valid URL
+        {"http://evil.example\\@example.org/", nullptr},                // which host? none
+        {"http://a.b/%zz", nullptr},
+        {u"https://a\u202eb/"_s, nullptr},                               // bidi override in the host
+        {u"http://x/\u202egnp.exe"_s, nullptr},                          // ... in the path
+        {u"http://x/a\u200bb"_s, nullptr},                               // zero-width space
+        {u"http://x/a\U000E0041"_s, nullptr},                            // a tag character
+        {"http://xn--pple-43d.com/a", "http://xn--pple-43d.com/a"},     // ACE stays ACE
+        {u"http://\u0430pple.com/"_s, "http://xn--pple-43d.com/"},      // a homograph shows as ACE
+        {u"https://m\u00fcnchen.de/\u00fc"_s, "https://xn--mnchen-3ya.de/%C3%BC"},
+        {"http://x/%E2%80%AEgnp.exe", "http://x/%E2%80%AEgnp.exe"},     // encoded it stays encoded
+        {"http://x/a%20b", "http://x/a%20b"},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(vesper::isOfferedUrl(QString::fromUtf8(c.url)), c.offered) << c.url;
-    EXPECT_FALSE(vesper::isOfferedUrl(u"https://a\u0085b"));
+    for (const auto &c : cases) {
+        const std::optional<QUrl> url = vesper::offeredUrl(c.text);
+        ASSERT_EQ(url.has_value(), c.shown != nullptr) << c.text.toStdString();
+        if (url) {
+            EXPECT_TRUE(url->isValid());
+            EXPECT_EQ(vesper::displayedUrl(*url).toStdString(), c.shown);
+        }
+    }
+    // This machine's own name is a local host.
+    const QString here = QSysInfo::machineHostName();
+    if (QUrl("file://" + here + "/", QUrl::StrictMode).isValid() && !here.isEmpty()) {
+        EXPECT_TRUE(vesper::offeredUrl(QString("file://" + here.toUpper() + "/tmp/x")));
+    }
 }
 
 // Screens 10 columns wide: the link at a cell, its URL and the cells it covers.
@@ -106,9 +139,33 @@ TEST(TerminalLink, FoundAtEachOfItsCells)
         ASSERT_EQ(link.has_value(), c.url != nullptr) << c.bytes << " @" << c.line << "," << c.column;
         if (!link)
             continue;
-        EXPECT_EQ(link->url.toStdString(), c.url);
+        EXPECT_EQ(link->url.toString().toStdString(), c.url);
         EXPECT_EQ(link->start, (TextPosition{top + c.start.line, c.start.column})) << c.bytes;
         EXPECT_EQ(link->end, (TextPosition{top + c.end.line, c.end.column})) << c.bytes;
+    }
+}
+
+// In a paragraph far longer than the lookup window, a URL as long as the
+// limit is found from either end; one unit more and it is not offered.
+TEST(TerminalLink, LongParagraphsAreReadAroundTheCell)
+{
+    for (const int length : {vesper::kMaxDetectedUrlUnits, vesper::kMaxDetectedUrlUnits + 1}) {
+        vesper::Screen screen(100, 60, 1000);
+        vesper::Parser parser(screen);
+        const std::string bytes = std::string(50000, 'a') + " http://a.b/" + std::string(std::size_t(length) - 11, 'c') + " end";
+        parser.feed(bytes.data(), std::int64_t(bytes.size()));
+        ASSERT_EQ(screen.firstLine(), 0);
+        const int first = 50001;
+        const int last = first + length - 1;
+        for (const int unit : {first, last}) {
+            const auto link = vesper::linkAtCell(screen, unit / 100, unit % 100);
+            ASSERT_EQ(link.has_value(), length == vesper::kMaxDetectedUrlUnits) << length;
+            if (!link)
+                continue;
+            EXPECT_EQ(link->url.toString().size(), length);
+            EXPECT_EQ(link->start, (TextPosition{first / 100, first % 100}));
+            EXPECT_EQ(link->end, (TextPosition{last / 100, last % 100 + 1}));
+        }
     }
 }
 
